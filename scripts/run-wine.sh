@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine in a fresh copy of the template prefix and on an Xvfb
+# display of its own, so that test programs never share a registry, a wineserver or a screen.
+# usage: run-wine.sh PROGRAM.exe [ARGS...]
+# environment: QV_WINE_TEMPLATE (required), QV_RUN_ROOT (where prefixes go),
+#              QV_LOGPIXELS (optional dots per inch for the run)
+set -uo pipefail
+: "${QV_WINE_TEMPLATE:?}"
+root=${QV_RUN_ROOT:-$(dirname "$QV_WINE_TEMPLATE")/runs}
+mkdir -p "$root"
+run=$(mktemp -d "$root/run.XXXXXX")
+cp -a "$QV_WINE_TEMPLATE" "$run/prefix"
+mkdir -p "$run/home"
+
+export WINEPREFIX="$run/prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} HOME="$run/home"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$run"
+}
+trap cleanup EXIT
+
+if [ -z "${QV_KEEP_DISPLAY:-}" ]; then
+  exec 3>"$run/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$run/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$run/display")"
+fi
+
+wineserver -p >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1
+if [ -n "${QV_LOGPIXELS:-}" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$QV_LOGPIXELS" /f \
+    </dev/null >/dev/null 2>&1
+fi
+wine "$@"
+rc=$?
+exit $rc

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Prepares the Wine prefix that every test run copies: 32-bit, no installers, no window
+# manager stalls, no crash dialog. Does nothing when an up-to-date one is there.
+# usage: wine-template.sh DIR
+set -euo pipefail
+dir=$1
+stamp="$dir/.qv-template"
+want="$(wine --version) v2"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
+
+rm -rf "$dir"
+mkdir -p "$(dirname "$dir")"
+export WINEPREFIX="$dir" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+export HOME="${HOME_FOR_WINE:-$(dirname "$dir")/home}"
+mkdir -p "$HOME"
+unset DISPLAY
+wineboot -i </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w
+echo "$want" >"$stamp"

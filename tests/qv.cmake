@@ -1,0 +1,1 @@
+qv_test(qv_test SOURCES qv_test.cpp)
