@@ -32,11 +32,13 @@ std::wstring TrimBlanks(const std::wstring& text);
 // Present local date and time: short date, a blank, time of day, in the user's formats.
 std::wstring NowStamp();
 
-// Appends text and CR LF to a file (created when missing) in one write, so that lines of
-// two processes never interleave. Every failure is ignored.
+// Appends text and CR LF to a file (created when missing) in one write, taking turns with
+// other writers of the file, so that lines of two processes never mix. Every failure is
+// ignored.
 void AppendLine(const std::wstring& path, const std::wstring& text);
 
-// Pieces 3 to 17 of a log line: "[exe] [module] [procedure] [code]: <number> <detail> (message)".
+// A log line without its stamp and ": ":
+// "[exe] [module] [procedure] [code]: <number> <detail> (message)".
 std::wstring LogText(const std::wstring& exeName, const std::wstring& module,
                      const std::wstring& procedure, const std::wstring& message,
                      const std::wstring& detail, std::int32_t number, std::int16_t code);
@@ -49,5 +51,21 @@ Bool16 FileExists(const std::wstring& path);
 
 // Sets ServiceInstalled from the service probe.
 void InitPaths();
+
+// The stored password form, shared with the engine: the text filled up with blanks to the
+// width, every code moved by the shift (twice when the first move lands in the skip band),
+// then the four position pairs exchanged. Codes 32 to 126 become 160 to 255, so a stored
+// form holds no NUL and no blank and passes the ANSI code page unchanged.
+constexpr std::int16_t kPasswordWidth = 8;
+constexpr std::int16_t kPasswordShift = 96;
+constexpr std::int16_t kPasswordSkipLow = 128;
+constexpr std::int16_t kPasswordSkipHigh = 159;
+// Positions (1-based) that change places; together they hold each of 1 to 8 once.
+constexpr int kPasswordPairs[4][2] = {{1, 6}, {2, 4}, {3, 8}, {5, 7}};
+
+std::wstring ScramblePassword(const std::wstring& text, std::int16_t width = kPasswordWidth);
+// "" for a text shorter than 8 characters; else its first 8 characters unscrambled, every
+// blank left out.
+std::wstring UnscramblePassword(const std::wstring& text);
 
 }  // namespace QV

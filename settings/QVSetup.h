@@ -29,6 +29,14 @@ struct SetupInfo {
 // True once the password box has changed since the setup dialog was last filled.
 extern Bool16 PasswordEdited;
 
+// Number reading of the setup store: blanks trimmed, then an optional sign and decimal digits
+// only; anything else, or a value outside the width, reads as 0.
+std::int16_t ReadNumber16(const std::wstring& text);
+std::int32_t ReadNumber32(const std::wstring& text);
+
+// The setup key under HKEY_USERS: the section "Setup" of the product tree.
+constexpr const wchar_t* kSetupKey = L".Default\\Software\\Tolvik\\Quorvane\\Setup";
+
 void LoadSetup(SetupInfo& setup);
 // True only when the setup key opened and all ten values were written.
 bool SaveSetup(const SetupInfo& setup);
