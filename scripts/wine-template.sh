@@ -5,7 +5,7 @@
 set -euo pipefail
 dir=$1
 stamp="$dir/.qv-template"
-want="$(wine --version) v2"
+want="$(wine --version) v3"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
 
 rm -rf "$dir"
@@ -18,5 +18,8 @@ unset DISPLAY
 wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# Wine looks for its own fonts (Marlett for the caption buttons, MS Sans Serif) where
+# Debian does not put them; the Windows font folder is always searched.
+cp /usr/share/wine/fonts/* "$dir/drive_c/windows/Fonts/"
 wineserver -w
 echo "$want" >"$stamp"
