@@ -42,7 +42,7 @@ void Form_Load() { FormLoadAbout(); }
 
 void FormLoadAbout() {
   tk::SetMousePointer(tk::vbHourglass);
-  Form.SetCaption(QV::ProductTitle + L" - About");
+  Form.SetCaption(L"Quorvane 1.5 - About");
   Form.SetTop((tk::ScreenHeight() - Form.Height()) / 2);
   Form.SetLeft((tk::ScreenWidth() - Form.Width()) / 2);
   Picture3.SetWidth(Form.Width());

@@ -25,7 +25,7 @@ std::wstring CopyrightText() {
 
 void MainFormLoad() {
   using namespace FMain;
-  Form.SetCaption(QV::ProductTitle);
+  Form.SetCaption(L"Quorvane 1.5");
   Form.SetTop((tk::ScreenHeight() - Form.Height()) / 2);
   Form.SetLeft((tk::ScreenWidth() - Form.Width()) / 2);
   Picture3.SetWidth(Form.Width());

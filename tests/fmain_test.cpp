@@ -14,7 +14,7 @@
 #include "console/FMain.h"
 #include "console/SMMain.h"
 #include "resources/resource.h"
-#include "support/Wine.h"
+#include "support/Files.h"
 #include "window_helpers.h"
 
 namespace {
@@ -558,7 +558,7 @@ std::wstring ConsoleFolder() {
   EXPECT_NE(product, nullptr);
   if (product) CopyFileW(FromUnixPath(product).c_str(), (folder + L"\\QVServer.exe").c_str(), FALSE);
   for (const wchar_t* standin : {L"rundll32.exe", L"winhlp32.exe"})
-    CopyFileW((testsupport::ProgramFolder() + L"\\" + standin).c_str(),
+    CopyFileW((testsupport::ExeFolder() + L"\\" + standin).c_str(),
               (folder + L"\\" + standin).c_str(), FALSE);
   return folder;
 }

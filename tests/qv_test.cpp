@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,37 +9,14 @@
 #include "settings/QV.h"
 #include "settings/QVSetup.h"
 #include "settings/QVWin.h"
+#include "support/Files.h"
 #include "support/Registry.h"
 
 namespace {
 
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(QV::ToAnsi(path), std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(QV::ToAnsi(path), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// Lines of a file, each without its CR LF; a line not ended by CR LF is marked.
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back("<no CR LF>" + bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using testsupport::CrLfLines;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // A fresh folder in the temporary folder of this run's own prefix.
 class ScratchFolder : public ::testing::Test {

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "settings/QV.h"
 #include "settings/QVSetup.h"
+#include "support/Files.h"
 #include "support/Registry.h"
 
 namespace {
@@ -87,12 +87,7 @@ std::string Describe(const SetupInfo& s) {
   return o.str();
 }
 
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(QV::ToAnsi(path), std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testsupport::ReadBytes;
 
 const std::wstring kTcp = L"System\\ControlSet001\\Services\\Tcpip\\Parameters";
 
@@ -138,19 +133,7 @@ class SetupStoreTest : public ::testing::Test {
     return s;
   }
   std::vector<std::string> MarkerLines() const {
-    std::vector<std::string> lines;
-    const std::string bytes = ReadBytes(marker_);
-    size_t start = 0;
-    while (start < bytes.size()) {
-      const size_t end = bytes.find("\r\n", start);
-      if (end == std::string::npos) {
-        lines.push_back("<no CR LF>" + bytes.substr(start));
-        break;
-      }
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
+    return testsupport::CrLfLines(ReadBytes(marker_));
   }
 
   testsupport::RegistrySandbox sandbox_;
@@ -390,7 +373,7 @@ TEST_F(SetupStoreTest, EverySaveAppendsOneLineAndLeavesTheCounters) {
   testsupport::CreateKey(HKEY_USERS, QVSetup::kSetupKey);
   Store(L"LastMember", L"41");
   Store(L"LastGroup", L"7");
-  std::ofstream(QV::ToAnsi(marker_), std::ios::binary) << "earlier\r\n";
+  testsupport::WriteBytes(marker_, "earlier\r\n");
   EXPECT_TRUE(QVSetup::SaveSetup(Filled()));
   EXPECT_TRUE(QVSetup::SaveSetup(Filled()));
   const auto lines = MarkerLines();
@@ -419,7 +402,7 @@ TEST_F(SetupStoreTest, SaveToAReadOnlyKeyStoresNothing) {
 
 TEST_F(SetupStoreTest, MarkerThatCannotBeWrittenLeavesTheValuesStored) {
   testsupport::CreateKey(HKEY_USERS, QVSetup::kSetupKey);
-  std::ofstream(QV::ToAnsi(marker_), std::ios::binary) << "earlier\r\n";
+  testsupport::WriteBytes(marker_, "earlier\r\n");
   HANDLE held = CreateFileW(marker_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);  // shared with nobody
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

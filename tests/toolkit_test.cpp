@@ -10,7 +10,7 @@
 
 #include "resources/resource.h"
 #include "settings/QVWin.h"
-#include "support/Wine.h"
+#include "support/Files.h"
 #include "toolkit/App.h"
 #include "toolkit/Form.h"
 #include "window_helpers.h"
@@ -661,7 +661,7 @@ TEST(ToolkitProgram, ArgumentTextSkipsTheProgramNameAndKeepsTheRestWhole) {
 
 TEST(ToolkitProgram, NameFolderScreenAndTwipsPerPixel) {
   EXPECT_EQ(tk::ExeName(), L"windows_test");
-  EXPECT_EQ(tk::AppPath(), testsupport::ProgramFolder());
+  EXPECT_EQ(tk::AppPath(), testsupport::ExeFolder());
   const float tpp = wt::Tpp();
   EXPECT_FLOAT_EQ(tk::TwipsPerPixelX(), tpp);
   EXPECT_FLOAT_EQ(tk::TwipsPerPixelY(), tpp);

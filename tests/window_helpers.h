@@ -14,6 +14,7 @@
 #include "settings/QV.h"
 #include "toolkit/App.h"
 #include "toolkit/Form.h"
+#include "support/Files.h"
 
 namespace wt {
 
@@ -106,42 +107,17 @@ inline RECT RectInParent(HWND hwnd) {
   return r;
 }
 
-inline std::string ReadBytes(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buffer[4096];
-  DWORD n = 0;
-  while (::ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  CloseHandle(f);
-  return bytes;
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 inline std::vector<std::string> ReadLines(const std::wstring& path) {
-  std::vector<std::string> lines;
-  const std::string text = ReadBytes(path);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto end = text.find("\r\n", at);
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
+  return testsupport::CompleteLines(path);
 }
 
 inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD n = 0;
-  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-  CloseHandle(f);
-}
 
 // The program folder of these tests: a scratch folder in the run's own temp folder, where
 // the stand-ins write their logs too. Program-wide values point there.
