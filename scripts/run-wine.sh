@@ -38,6 +38,8 @@ if [ -n "${QV_LOGPIXELS:-}" ]; then
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$QV_LOGPIXELS" /f \
     </dev/null >/dev/null 2>&1
 fi
-wine "$@"
-rc=$?
-exit $rc
+# In the background, so that a time-out's TERM reaches the trap at once and the prefix's
+# processes and the display go with it.
+trap 'exit 143' TERM INT
+wine "$@" &
+wait $!
