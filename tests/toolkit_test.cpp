@@ -14,6 +14,7 @@
 #include "toolkit/App.h"
 #include "toolkit/Form.h"
 #include "window_helpers.h"
+#include "console/FAbout.h"
 
 // ---------------------------------------------------------------------------------------
 // Test forms
@@ -479,6 +480,32 @@ TEST_F(ToolkitTest, TabFollowsTheTabIndexesAndSkipsHiddenBoxes) {
   EXPECT_EQ(GetFocus(), Dlg::TextVerify.hwnd());
 }
 
+TEST_F(ToolkitTest, FocusComesBackAfterTheFormIsMinimisedAndRestored) {
+  const HWND h = Win::Form.hwnd();
+  struct Case {
+    const char* how;
+    void (*minimise)(HWND);
+    void (*restore)(HWND);
+  };
+  const Case cases[] = {
+      {"minimise and restore boxes", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+       [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+      {"minimised by the program, then shown", [](HWND w) { ShowWindow(w, SW_MINIMIZE); },
+       [](HWND) { Win::Form.Show(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ShowInFront(Win::Form);
+    Win::Go.SetFocus();  // not the first tab stop
+    ASSERT_EQ(GetFocus(), Win::Go.hwnd());
+    c.minimise(h);
+    wt::Pump(50);
+    ASSERT_TRUE(IsIconic(h));
+    c.restore(h);
+    EXPECT_TRUE(wt::PumpUntil([&] { return !IsIconic(h) && GetFocus() == Win::Go.hwnd(); }, 2000));
+  }
+}
+
 TEST_F(ToolkitTest, EnterEscAndAccessKeysPressTheirButtons) {
   struct Case {
     const char* keys;
@@ -520,6 +547,38 @@ TEST_F(ToolkitTest, EnterEscAndAccessKeysPressTheirButtons) {
   wt::Pump(200);
   EXPECT_TRUE(Dlg::events.empty());
   Dlg::CmdCancel.SetEnabled(true);
+}
+
+// The dialog manager would move the focus from a button to the next window in the stacking
+// order, labels and picture boxes included.
+TEST_F(ToolkitTest, ArrowKeysOnAButtonMoveAlongTheTabStopsOnly) {
+  Dlg::Form.Unload();  // the Verify box hidden again
+  struct Case {
+    const char* keys;
+    tk::Form* form;
+    tk::Control* from;
+    WORD key;
+    tk::Control* to;
+  };
+  const Case cases[] = {
+      {"Right: the next button", &Dlg::Form, &Dlg::CmdOk, VK_RIGHT, &Dlg::Command1},
+      {"Down: the next button", &Dlg::Form, &Dlg::Command1, VK_DOWN, &Dlg::CmdCancel},
+      {"Left: the box before, past the hidden one", &Dlg::Form, &Dlg::CmdOk, VK_LEFT, &Dlg::TextRoot},
+      {"Right from the last stop: the first", &Dlg::Form, &Dlg::CmdCancel, VK_RIGHT, &Dlg::TextName},
+      {"Down in a picture box: not onto its label", &Win::Form, &Win::Go, VK_DOWN, &Win::Edit},
+      {"Up in a picture box", &Win::Form, &Win::Go, VK_UP, &Win::Edit},
+      {"Left in a text box: the caret moves, not the focus", &Dlg::Form, &Dlg::TextRoot, VK_LEFT,
+       &Dlg::TextRoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ShowInFront(*c.form);
+    c.from->SetFocus();
+    ASSERT_EQ(GetFocus(), c.from->hwnd());
+    wt::Tap(c.key);
+    wt::Pump(100);
+    EXPECT_EQ(GetFocus(), c.to->hwnd());
+  }
 }
 
 TEST_F(ToolkitTest, ButtonAccessKeysReachIntoPictureBoxes) {
@@ -689,3 +748,4 @@ TEST(ToolkitProgram, PrevInstanceSeesACopyOfTheSameExecutableOnly) {
   ASSERT_TRUE(CopyFileW(ExePath().c_str(), copy.c_str(), FALSE));
   EXPECT_EQ(RunChild(copy, L"ToolkitChild.PrevInstance", L"first"), 0u);
 }
+

@@ -416,15 +416,34 @@ Control* Form::NextTab(Control* from, bool backwards) {
   return stops.back();
 }
 
-// Tab and Shift+Tab follow the declared tab indexes rather than the stacking order.
+// Tab and Shift+Tab follow the declared tab indexes rather than the stacking order. So do the
+// arrow keys on a control that has no use for them (a button): the dialog manager would move
+// the focus to the next window in the stacking order, a label or a picture box as well.
 bool Form::TabKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
-  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  if (msg.message != WM_KEYDOWN) return false;
+  bool backwards = false;
+  LRESULT wanted = DLGC_WANTARROWS;
+  switch (msg.wParam) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+      backwards = GetKeyState(VK_SHIFT) < 0;
+      wanted = DLGC_WANTTAB;
+      break;
+    case VK_LEFT:
+    case VK_UP:
+      backwards = true;
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      break;
+    default:
+      return false;
+  }
   const HWND focus = GetFocus();
-  if (focus && (SendMessageW(focus, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg)) &
-                (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
+  if (focus && (SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
+                (wanted | DLGC_WANTALLKEYS)))
     return false;
-  Control* next = NextTab(ControlOf(focus), GetKeyState(VK_SHIFT) < 0);
+  Control* next = NextTab(ControlOf(focus), backwards);
   if (next) {
     ::SetFocus(next->hwnd_);
     if (next->kind_ == Kind::TextBox) SendMessageW(next->hwnd_, EM_SETSEL, 0, -1);
@@ -556,6 +575,14 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       if (target) ::SetFocus(target);
       return 0;
     }
+    case WM_SIZE:
+      // Minimising need not deactivate the form (it stays active when no other window takes
+      // over), and the restore then activates it again.
+      if (wParam == SIZE_MINIMIZED) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus)) f->savedFocus_ = focus;
+      }
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = GetFocus();

@@ -365,8 +365,9 @@ class Timer {
   UINT_PTR id_;
 };
 
-// One message through the program's loop: the active form's shortcut keys, then Tab, Enter,
-// Esc and access keys as a dialog has them, then the usual translation and dispatch.
+// One message through the program's loop: the active form's shortcut keys, then Tab (and the
+// arrow keys on a button) in tab order, Enter, Esc and access keys as a dialog has them, then
+// the usual translation and dispatch.
 void ProcessMessage(MSG& msg);
 // The message loop; returns when WM_QUIT arrives.
 int Run();
