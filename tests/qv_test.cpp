@@ -21,28 +21,8 @@ using testsupport::WriteBytes;
 // A fresh folder in the temporary folder of this run's own prefix.
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH] = L"";
-    GetTempPathW(MAX_PATH, temp);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::wstring(temp) + L"qv-" + QV::FromAnsi(info->name());
-    Clean();
-    CreateDirectoryW(folder_.c_str(), nullptr);
-  }
-  void TearDown() override { Clean(); }
-  void Clean() {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring p = folder_ + L"\\" + found.cFileName;
-        SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(p.c_str());
-      } while (FindNextFileW(h, &found));
-      FindClose(h);
-    }
-    RemoveDirectoryW(folder_.c_str());
-  }
+  void SetUp() override { folder_ = testsupport::FreshFolder(L"qv-"); }
+  void TearDown() override { testsupport::RemoveFolder(folder_); }
   std::wstring folder_;
 };
 

@@ -94,17 +94,11 @@ const std::wstring kTcp = L"System\\ControlSet001\\Services\\Tcpip\\Parameters";
 class SetupStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH] = L"";
-    GetTempPathW(MAX_PATH, temp);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QV::AppPath = std::wstring(temp) + L"qv-setup-" + QV::FromAnsi(info->name());
-    CreateDirectoryW(QV::AppPath.c_str(), nullptr);
+    QV::AppPath = testsupport::FreshFolder(L"qv-setup-");
     marker_ = QV::AppPath + L"\\qvs.set";
-    DeleteFileW(marker_.c_str());
   }
   void TearDown() override {
-    DeleteFileW(marker_.c_str());
-    RemoveDirectoryW(QV::AppPath.c_str());
+    testsupport::RemoveFolder(QV::AppPath);
     QV::AppPath.clear();
   }
   static void Names(const wchar_t* host, const wchar_t* domain) {

@@ -1,6 +1,9 @@
 #include "support/Files.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
+
+#include "settings/QV.h"
 
 namespace testsupport {
 
@@ -9,6 +12,31 @@ std::wstring ExeFolder() {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring p(path);
   return p.substr(0, p.find_last_of(L'\\'));
+}
+
+std::wstring FreshFolder(const std::wstring& tag) {
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::wstring folder =
+      std::wstring(temp) + tag + (info ? QV::FromAnsi(info->name()) : std::wstring());
+  RemoveFolder(folder);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void RemoveFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring p = folder + L"\\" + found.cFileName;
+      SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(p.c_str());
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(folder.c_str());
 }
 
 std::string ReadBytes(const std::wstring& path) {

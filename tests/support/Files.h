@@ -9,6 +9,11 @@ namespace testsupport {
 // Folder of the running test program.
 std::wstring ExeFolder();
 
+// A new, empty folder in the temporary folder, named after tag and the running test.
+std::wstring FreshFolder(const std::wstring& tag);
+// Removes the folder and the files in it, read-only ones included.
+void RemoveFolder(const std::wstring& folder);
+
 // The whole file ("" when it cannot be read); the file may be open elsewhere.
 std::string ReadBytes(const std::wstring& path);
 // Replaces the file's content.
