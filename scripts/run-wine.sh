@@ -5,15 +5,13 @@
 # environment: QV_WINE_TEMPLATE (required), QV_RUN_ROOT (where prefixes go),
 #              QV_LOGPIXELS (optional dots per inch for the run)
 set -uo pipefail
+. "$(dirname "$0")/lib.sh"
 : "${QV_WINE_TEMPLATE:?}"
 root=${QV_RUN_ROOT:-$(dirname "$QV_WINE_TEMPLATE")/runs}
 mkdir -p "$root"
 run=$(mktemp -d "$root/run.XXXXXX")
 cp -a "$QV_WINE_TEMPLATE" "$run/prefix"
-mkdir -p "$run/home"
-
-export WINEPREFIX="$run/prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} HOME="$run/home"
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+wine_env "$run/prefix" "$run/home"
 
 xvfb_pid=
 cleanup() {
@@ -24,12 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${QV_KEEP_DISPLAY:-}" ]; then
-  exec 3>"$run/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$run/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$run/display")"
+  start_xvfb "$run"
 fi
 
 wineserver -p >/dev/null 2>&1

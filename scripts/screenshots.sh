@@ -4,6 +4,7 @@
 # Writes BUILD_DIR/screenshots/{main,about}-{96,120}dpi.png and says where.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/scripts/lib.sh"
 build=$(cd "${1:-$src/build}" && pwd)
 cmake --build "$build" --target qv_shots >/dev/null
 bash "$src/scripts/wine-template.sh" "$build/wine/template"
@@ -13,12 +14,7 @@ mkdir -p "$out"
 export QV_WINE_TEMPLATE="$build/wine/template" QV_RUN_ROOT="$build/wine/runs" QV_KEEP_DISPLAY=1
 for dpi in 96 120; do
   work=$(mktemp -d "$build/wine/shots.XXXXXX")
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_xvfb "$work"
   QV_LOGPIXELS=$dpi "$src/scripts/run-wine.sh" "$build/bin/qv_shots.exe" \
     "Z:$(echo "$work" | tr / '\\')" >"$work/run.log" 2>&1 &
   run=$!
@@ -34,7 +30,7 @@ for dpi in 96 120; do
     touch "$work/$shot.done"
   done
   wait "$run" || true
-  kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 done
 ls "$out"/*.png | sed 's/^/screenshot: /'

@@ -6,6 +6,7 @@
 # usage: scripts/start.sh [BUILD_DIR] [-- console arguments]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/scripts/lib.sh"
 build=$src/build
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then build=$1; shift; fi
 [ "${1:-}" = "--" ] && shift
@@ -21,19 +22,13 @@ mkdir -p "$prog"
 cp "$build/QVServer.exe" "$prog/"
 [ -f "$build/bin/QVManager.exe" ] && cp "$build/bin/QVManager.exe" "$prog/"
 
-export WINEPREFIX=$build/wine/start WINEARCH=win32 WINEDEBUG=-all HOME=$build/wine/home
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+wine_env "$build/wine/start" "$build/wine/home"
 [ -d "$WINEPREFIX" ] || cp -a "$build/wine/template" "$WINEPREFIX"
-mkdir -p "$HOME"
 
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  exec 3>"$build/wine/start.display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$build/wine/start.display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$build/wine/start.display")"
+  mkdir -p "$build/wine/start-display"
+  start_xvfb "$build/wine/start-display"
 fi
 trap '[ -n "$xvfb_pid" ] && { wineserver -k >/dev/null 2>&1; kill "$xvfb_pid" 2>/dev/null; }' EXIT
 

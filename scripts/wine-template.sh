@@ -3,6 +3,7 @@
 # manager stalls, no crash dialog. Does nothing when an up-to-date one is there.
 # usage: wine-template.sh DIR
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 dir=$1
 stamp="$dir/.qv-template"
 want="$(wine --version) v3"
@@ -10,10 +11,7 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
 
 rm -rf "$dir"
 mkdir -p "$(dirname "$dir")"
-export WINEPREFIX="$dir" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-export HOME="${HOME_FOR_WINE:-$(dirname "$dir")/home}"
-mkdir -p "$HOME"
+wine_env "$dir" "$(dirname "$dir")/home"
 unset DISPLAY
 wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
