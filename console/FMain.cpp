@@ -1,6 +1,7 @@
 #include "console/FMain.h"
 
 #include "console/FAbout.h"
+#include "console/FSetup.h"
 #include "console/SMMain.h"
 #include "resources/resource.h"
 #include "toolkit/App.h"
@@ -72,14 +73,16 @@ tk::MenuItem mnuAbout(Form, &mnuHelp, L"&About Quorvane", mnuAbout_Click);
 
 void Form_Load() { SMMain::MainFormLoad(); }
 
-// The shutdown handshake with the engine is not built yet: every close request passes.
-void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) {}
+// Every close request, whatever its source, goes through the shutdown handshake.
+void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) {
+  SMMain::FormQueryUnloadMain(cancel, unloadMode);
+}
 
 // Closing the main window ends the program, taking every other window with it.
 void Form_Unload(std::int16_t& cancel) { tk::End(); }
 
-// Opens the setup dialog once it exists.
-void Command1_Click() {}
+// Never blocks: the main window stays usable beside the dialog.
+void Command1_Click() { FSetup::Form.Show(); }
 
 void Command3_Click() { SMMain::OpenLogin(); }
 
@@ -87,8 +90,7 @@ void ServerURL_Click() { SMMain::OpenLogin(); }
 
 void ServerURL_DblClick() { SMMain::OpenLogin(); }
 
-// Opens the setup dialog once it exists.
-void mnuSetup_Click() {}
+void mnuSetup_Click() { FSetup::Form.Show(); }
 
 void mnuExit_Click() { Form.Unload(); }
 
@@ -97,7 +99,6 @@ void mnuDlgWinHelp_Click() { tk::SendF1(); }
 
 void mnuAbout_Click() { FAbout::Form.Show(); }
 
-// Polls for the engine's end once the shutdown handshake exists.
-void TSetup_Timer() {}
+void TSetup_Timer() { SMMain::CheckTerminated(); }
 
 }  // namespace FMain

@@ -52,12 +52,12 @@ std::wstring NowStamp() {
   return std::wstring(date) + L" " + time;
 }
 
-void AppendLine(const std::wstring& path, const std::wstring& text) {
-  if (path.empty()) return;
+bool AppendLine(const std::wstring& path, const std::wstring& text) {
+  if (path.empty()) return false;
   const std::string bytes = ToAnsi(text) + "\r\n";
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (file == INVALID_HANDLE_VALUE) return false;
   // Appending is not atomic everywhere (under Wine two writers at once overwrite each
   // other's lines), so writers take turns on a byte far beyond any real end of file.
   OVERLAPPED turn = {};
@@ -65,12 +65,13 @@ void AppendLine(const std::wstring& path, const std::wstring& text) {
   turn.OffsetHigh = 0x7FFFFFFF;
   const BOOL locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn);
   LARGE_INTEGER end = {};
-  if (SetFilePointerEx(file, end, nullptr, FILE_END)) {
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  }
+  DWORD written = 0;
+  const bool whole = SetFilePointerEx(file, end, nullptr, FILE_END) &&
+                     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                               nullptr) &&
+                     written == bytes.size();
   if (locked) UnlockFileEx(file, 0, 1, 0, &turn);
-  CloseHandle(file);
+  return CloseHandle(file) && whole;
 }
 
 std::wstring LogText(const std::wstring& exeName, const std::wstring& module,
@@ -95,8 +96,6 @@ Bool16 FileExists(const std::wstring& path) {
 
 void InitPaths() { ServiceInstalled = QVSetup::IsServiceInstalled(); }
 
-namespace {
-
 // Code of one character in the ANSI code page (a double-byte character gives lead * 256 +
 // trail, as a 16-bit value).
 std::int16_t AnsiCode(wchar_t c) {
@@ -108,6 +107,8 @@ std::int16_t AnsiCode(wchar_t c) {
                                      static_cast<unsigned char>(bytes[1]));
   return '?';
 }
+
+namespace {
 
 // The character of a single-byte code; a code outside 1 to 255, which only a text outside
 // the password rules can produce, becomes "?" so that every position keeps one character.

@@ -26,6 +26,10 @@ extern Bool16 ServiceInstalled;
 std::string ToAnsi(const std::wstring& text);
 std::wstring FromAnsi(const std::string& text);
 
+// Code of one character in the ANSI code page: a single byte's value, lead * 256 + trail
+// for a double-byte character, and the code of "?" for one the code page lacks.
+std::int16_t AnsiCode(wchar_t c);
+
 // Leading and trailing blanks (code 32 only) removed.
 std::wstring TrimBlanks(const std::wstring& text);
 
@@ -33,9 +37,9 @@ std::wstring TrimBlanks(const std::wstring& text);
 std::wstring NowStamp();
 
 // Appends text and CR LF to a file (created when missing) in one write, taking turns with
-// other writers of the file, so that lines of two processes never mix. Every failure is
-// ignored.
-void AppendLine(const std::wstring& path, const std::wstring& text);
+// other writers of the file, so that lines of two processes never mix. True when the whole
+// line was written; callers that do not care ignore the result.
+bool AppendLine(const std::wstring& path, const std::wstring& text);
 
 // A log line without its stamp and ": ":
 // "[exe] [module] [procedure] [code]: <number> <detail> (message)".
