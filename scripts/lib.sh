@@ -9,11 +9,12 @@ wine_env() {
 }
 
 # Starts an Xvfb on a free display, exports DISPLAY and sets xvfb_pid; its log and the
-# display number go into DIR.
+# display number go into DIR. The screen is QV_SCREEN (width x height x depth) when set.
 # usage: start_xvfb DIR
 start_xvfb() {
   exec 3>"$1/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${QV_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
+    >"$1/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.05; done

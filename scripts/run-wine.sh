@@ -3,7 +3,8 @@
 # display of its own, so that test programs never share a registry, a wineserver or a screen.
 # usage: run-wine.sh PROGRAM.exe [ARGS...]
 # environment: QV_WINE_TEMPLATE (required), QV_RUN_ROOT (where prefixes go),
-#              QV_LOGPIXELS (optional dots per inch for the run)
+#              QV_LOGPIXELS (optional dots per inch for the run),
+#              QV_SCREEN (optional screen of the display, e.g. 320x240x24)
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 : "${QV_WINE_TEMPLATE:?}"

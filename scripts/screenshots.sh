@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Pictures of the main window and of the About box, taken under Xvfb at 96 and at 120 dots
+# Pictures of the main window, the About box and the setup dialog (as loaded and with its
+# Verify pair shown), taken under Xvfb at 96 and at 120 dots
 # per inch. usage: scripts/screenshots.sh [BUILD_DIR]   (default: build, configured)
-# Writes BUILD_DIR/screenshots/{main,about}-{96,120}dpi.png and says where.
+# Writes BUILD_DIR/screenshots/{main,about,setup,setup-verify}-{96,120}dpi.png and says where.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 . "$src/scripts/lib.sh"
@@ -18,7 +19,7 @@ for dpi in 96 120; do
   QV_LOGPIXELS=$dpi "$src/scripts/run-wine.sh" "$build/bin/qv_shots.exe" \
     "Z:$(echo "$work" | tr / '\\')" >"$work/run.log" 2>&1 &
   run=$!
-  for shot in main about; do
+  for shot in main about setup setup-verify; do
     for _ in $(seq 600); do [ -s "$work/$shot.ready" ] && break; sleep 0.1; done
     if [ ! -s "$work/$shot.ready" ]; then
       echo "no $shot window at $dpi dpi" >&2

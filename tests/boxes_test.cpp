@@ -146,16 +146,22 @@ TEST_F(NumericStyleTest, TypedDigitsOnlyAndOtherBitsKept) {
   EXPECT_EQ(Style(), before | ES_NUMBER) << "applying it again changes nothing";
 }
 
-TEST(NumericStyle, RefusedHandleIsIgnored) {
+TEST_F(NumericStyleTest, RefusedHandleChangesNothingAndTheNextBoxStillGetsTheStyle) {
   HWND gone = CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   DestroyWindow(gone);
-  EditBox box;
-  box.handle = gone;
-  QVWin::SetNumericStyle(box);  // nothing to see, nothing to fail
+  EditBox stale;
+  stale.handle = gone;
   EditBox none;
+  const LONG before = Style();
+  QVWin::SetNumericStyle(stale);
   QVWin::SetNumericStyle(none);
-  SUCCEED();
+  EXPECT_EQ(Style(), before) << "a live box is not touched by calls on other handles";
+
+  QVWin::SetNumericStyle(box_);
+  EXPECT_EQ(Style(), before | ES_NUMBER);
+  Type(L"1a2");
+  EXPECT_EQ(Text(), L"12");
 }
 
 }  // namespace

@@ -500,10 +500,20 @@ TEST_F(ShortcutTest, FailuresAreIgnored) {
   SMMain::LoginShortcut = wt::InFolder(L"no such folder\\QVLogin.URL");
   SMMain::WriteLoginShortcut(L"http://h");
   EXPECT_FALSE(wt::Exists(SMMain::LoginShortcut));
-  SMMain::LoginShortcut.clear();  // as before start-up sets it
+  // As before start-up sets it: no file anywhere, not even one named after nothing in the
+  // working folder.
+  SMMain::LoginShortcut.clear();
+  wchar_t cwd[MAX_PATH] = L"";
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  const auto before = testsupport::FileNames(cwd);
   SMMain::WriteLoginShortcut(L"http://h");
   SMMain::WriteLoginShortcut(L"");
+  EXPECT_EQ(testsupport::FileNames(cwd), before);
+
+  // The next write with a path works.
   SMMain::LoginShortcut = saved;
+  SMMain::WriteLoginShortcut(L"http://h");
+  EXPECT_EQ(Content(), "[InternetShortcut]\r\nURL=http://h/\r\n");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -112,11 +112,18 @@ TEST_F(WriteLogTest, ALogThatCannotBeWrittenIsSkippedSilently) {
   CloseHandle(held);
   EXPECT_EQ(ReadBytes(QV::LogFile), "kept\r\n");
 
-  // A folder in place of the log.
+  // A folder in place of the log: it stays an empty folder.
   QV::LogFile = folder_ + L"\\folder.log";
-  CreateDirectoryW(QV::LogFile.c_str(), nullptr);
+  ASSERT_TRUE(CreateDirectoryW(QV::LogFile.c_str(), nullptr));
   QV::WriteLog(L"M", L"P", L"lost", L"", 0, 0);
-  RemoveDirectoryW(QV::LogFile.c_str());
+  EXPECT_TRUE(GetFileAttributesW(QV::LogFile.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(RemoveDirectoryW(QV::LogFile.c_str())) << "something was written into it";
+
+  // After every refusal the next log that can be written gets its line.
+  QV::LogFile = folder_ + L"\\QVServer.log";
+  QV::WriteLog(L"M", L"P", L"next", L"", 0, 0);
+  EXPECT_NE(ReadBytes(QV::LogFile).find("kept\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(QV::LogFile).find("(next)\r\n"), std::string::npos);
 }
 
 // Run only as a child of TwoProcessesAppendingNeverInterleave: appends lines to the log

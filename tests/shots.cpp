@@ -1,4 +1,5 @@
-// Shows the main window, then the About box, and waits at each for scripts/screenshots.sh:
+// Shows the main window, the About box, the setup dialog as loaded and with its Verify pair
+// shown, and waits at each for scripts/screenshots.sh:
 // it writes "<name>.ready" (the window's screen rectangle) into the folder given as its
 // argument and goes on once "<name>.done" appears there.
 #include <windows.h>
@@ -7,6 +8,7 @@
 
 #include "console/FAbout.h"
 #include "console/FMain.h"
+#include "console/FSetup.h"
 #include "settings/QV.h"
 #include "toolkit/App.h"
 #include "toolkit/Form.h"
@@ -51,5 +53,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Hold(folder, L"main", FMain::Form.hwnd());
   FAbout::Form.Show();
   Hold(folder, L"about", FAbout::Form.hwnd());
+  FAbout::Form.Unload();
+  FSetup::Form.Show();
+  Hold(folder, L"setup", FSetup::Form.hwnd());
+  FSetup::TextRoot.SetText(L"secret1");
+  FSetup::TextVerify.SetText(L"secret");
+  FSetup::TextVerify.SetFocus();
+  Hold(folder, L"setup-verify", FSetup::Form.hwnd());
   return 0;
 }

@@ -718,6 +718,51 @@ TEST(ToolkitProgram, ArgumentTextSkipsTheProgramNameAndKeepsTheRestWhole) {
   }
 }
 
+TEST(ToolkitProgram, FolderOfKeepsTheBackslashOfARootOnly) {
+  struct Case {
+    const wchar_t* modulePath;
+    const wchar_t* folder;
+  };
+  const Case cases[] = {
+      {L"C:\\QVServer.exe", L"C:\\"},
+      {L"d:\\QVServer.exe", L"d:\\"},
+      {L"C:\\Quorvane\\QVServer.exe", L"C:\\Quorvane"},
+      {L"C:\\Program Files\\Quorvane\\QVServer.exe", L"C:\\Program Files\\Quorvane"},
+      {L"\\\\server\\share\\QVServer.exe", L"\\\\server\\share\\"},
+      {L"\\\\server\\share\\Quorvane\\QVServer.exe", L"\\\\server\\share\\Quorvane"},
+      {L"\\\\?\\C:\\QVServer.exe", L"\\\\?\\C:\\"},
+      {L"\\\\?\\C:\\Quorvane\\QVServer.exe", L"\\\\?\\C:\\Quorvane"},
+      {L"\\\\?\\UNC\\server\\share\\QVServer.exe", L"\\\\?\\UNC\\server\\share\\"},
+      {L"\\\\?\\UNC\\server\\share\\Quorvane\\QVServer.exe", L"\\\\?\\UNC\\server\\share\\Quorvane"},
+      {L"\\QVServer.exe", L"\\"},
+      {L"QVServer.exe", L""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QV::ToAnsi(c.modulePath));
+    EXPECT_EQ(tk::FolderOf(c.modulePath), c.folder);
+  }
+}
+
+// Runs only as a child of the next test; QV_CHILD holds the folder that it expects.
+TEST(ToolkitChild, AppPath) {
+  const char* expected = std::getenv("QV_CHILD");
+  if (!expected) GTEST_SKIP() << "runs as a child process only";
+  EXPECT_EQ(QV::ToAnsi(tk::AppPath()), expected);
+}
+
+TEST(ToolkitProgram, AppPathOfAProgramInADriveRootIsThatRoot) {
+  // The root of the system's drive; this run's prefix is a scratch copy.
+  wchar_t windows[MAX_PATH] = L"";
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 3u);
+  const std::wstring root(windows, 3);
+  ASSERT_EQ(root.substr(1), L":\\");
+  const std::wstring copy = root + L"qv_root_test.exe";
+  ASSERT_TRUE(CopyFileW(ExePath().c_str(), copy.c_str(), FALSE));
+  EXPECT_EQ(RunChild(copy, L"ToolkitChild.AppPath", root), 0u);
+  DeleteFileW(copy.c_str());
+}
+
 TEST(ToolkitProgram, NameFolderScreenAndTwipsPerPixel) {
   EXPECT_EQ(tk::ExeName(), L"windows_test");
   EXPECT_EQ(tk::AppPath(), testsupport::ExeFolder());

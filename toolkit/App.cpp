@@ -1,5 +1,6 @@
 #include "toolkit/App.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace tk {
@@ -21,6 +22,33 @@ std::wstring ModulePath() {
 }
 
 bool IsSeparator(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+bool IsDrive(const std::wstring& name) {
+  return name.size() == 2 && name[1] == L':' &&
+         ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+// "server\share": two names and nothing more.
+bool IsShare(const std::wstring& name) {
+  const auto slash = name.find(L'\\');
+  return slash != 0 && slash != std::wstring::npos && slash + 1 < name.size() &&
+         name.find(L'\\', slash + 1) == std::wstring::npos;
+}
+
+// Whether a folder named without its trailing "\" is a root: a drive ("C:"), a share
+// ("\\server\share"), either in the long form ("\\?\C:", "\\?\UNC\server\share"),
+// or the current drive's root (the empty name before a leading "\").
+bool IsRoot(const std::wstring& folder) {
+  if (StartsWith(folder, L"\\\\?\\UNC\\")) return IsShare(folder.substr(8));
+  if (StartsWith(folder, L"\\\\?\\") || StartsWith(folder, L"\\\\.\\"))
+    return IsDrive(folder.substr(4));
+  if (StartsWith(folder, L"\\\\")) return IsShare(folder.substr(2));
+  return folder.empty() || IsDrive(folder);
+}
 
 float LogicalDpi(int axis) {
   HDC screen = GetDC(nullptr);
@@ -79,10 +107,14 @@ std::wstring ExeName() {
   return name;
 }
 
-std::wstring AppPath() {
-  const std::wstring path = ModulePath();
-  const auto slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+std::wstring AppPath() { return FolderOf(ModulePath()); }
+
+std::wstring FolderOf(const std::wstring& modulePath) {
+  const auto slash = modulePath.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return {};
+  std::wstring folder = modulePath.substr(0, slash);
+  if (IsRoot(folder)) folder += L'\\';
+  return folder;
 }
 
 std::wstring ArgumentText(const std::wstring& commandLine) {

@@ -22,9 +22,13 @@ HCURSOR PointerCursor();
 // is disabled while it is up. Returns what MessageBoxW returns.
 int MsgBox(const std::wstring& text, UINT style, const std::wstring& title);
 
-// The running executable's file name without extension, and its folder (no trailing "\").
+// The running executable's file name without extension, and its folder: FolderOf its path.
 std::wstring ExeName();
 std::wstring AppPath();
+// The folder of a file's full path, as the system names folders: a root keeps its "\"
+// ("C:\", "\\server\share\"), any other folder has none ("C:\Quorvane"). Empty when the
+// path names no folder.
+std::wstring FolderOf(const std::wstring& modulePath);
 // The argument text: the command line without the program name (quoted or not) and the
 // blanks that separate it; the rest is kept whole.
 std::wstring ArgumentText(const std::wstring& commandLine);

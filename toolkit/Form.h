@@ -5,7 +5,8 @@
 // is loaded: any accessor of the form or of one of its controls loads it first (hidden, its
 // load handler running to its end), and an unload destroys them, so that the next touch
 // loads afresh with the declared properties. Positions and sizes are in twips, kept as
-// floats and turned into pixels only when a window is placed.
+// floats and turned into pixels only when a window is placed. A form keeps its declared
+// client size on a screen smaller than it, and takes positions off the screen as given.
 #pragma once
 
 #include <windows.h>
@@ -176,10 +177,13 @@ class Form {
   void Destroy();
   HFONT FontFor(const tk::Font& font);
   bool Command(WPARAM wParam, LPARAM lParam);
+  bool DialogKey(WORD id);
+  void NextDlgCtl(WPARAM wParam, LPARAM lParam);
   bool TabKey(const MSG& msg);
   Control* NextTab(Control* from, bool backwards);
   void RestoreFocus();
   LRESULT DefaultButton();
+  void KeepSize(MINMAXINFO* info) const;
   void Place(int x, int y);
 
   FormProps props_;
@@ -187,6 +191,7 @@ class Form {
   std::vector<MenuItem*> menus_;
   std::vector<Timer*> timers_;
   HWND hwnd_ = nullptr;
+  SIZE outerSize_{};  // what the declared client area needs, frame and menu bar included
   HACCEL accel_ = nullptr;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "settings/QV.h"
 
 namespace testsupport {
@@ -23,6 +25,21 @@ std::wstring FreshFolder(const std::wstring& tag) {
   RemoveFolder(folder);
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
+}
+
+std::vector<std::wstring> FileNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void RemoveFolder(const std::wstring& folder) {

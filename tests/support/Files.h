@@ -11,6 +11,8 @@ std::wstring ExeFolder();
 
 // A new, empty folder in the temporary folder, named after tag and the running test.
 std::wstring FreshFolder(const std::wstring& tag);
+// Names of the entries in the folder, sorted.
+std::vector<std::wstring> FileNames(const std::wstring& folder);
 // Removes the folder and the files in it, read-only ones included.
 void RemoveFolder(const std::wstring& folder);
 
