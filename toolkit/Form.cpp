@@ -117,8 +117,9 @@ void Form::Load() {
       SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   }
 
-  for (Control* c : controls_) c->Create();
-  Stack();
+  const std::vector<Control*> order = StackOrder();
+  for (Control* c : order) c->Create();
+  Stack(order);
 
   std::vector<ACCEL> keys;
   for (MenuItem* m : menus_)
@@ -138,24 +139,40 @@ void Form::Load() {
 
 // Stacking within each parent window: picture boxes, buttons and text boxes on top, then
 // labels (drawn on their container's surface, so anything else covers them), then frames
-// at the bottom so that the controls placed over them stay visible.
-void Form::Stack() {
+// at the bottom so that the controls placed over them stay visible. Containers come before
+// what they hold, so that creating the controls in this order creates every parent first.
+std::vector<Control*> Form::StackOrder() const {
   auto layer = [](const Control* c) {
     return c->kind_ == Kind::Frame ? 2 : c->kind_ == Kind::Label ? 1 : 0;
   };
+  auto depth = [](const Control* c) {
+    int d = 0;
+    for (const Control* p = c->container_; p; p = p->container_)
+      if (p->kind_ != Kind::Frame) ++d;
+    return d;
+  };
   std::vector<Control*> order(controls_);
   std::stable_sort(order.begin(), order.end(), [&](const Control* a, const Control* b) {
+    if (depth(a) != depth(b)) return depth(a) < depth(b);
     if (layer(a) != layer(b)) return layer(a) < layer(b);
     if (a->SortKey() != b->SortKey()) return a->SortKey() < b->SortKey();
     return a->order_ < b->order_;
   });
+  return order;
+}
+
+// Children created one after another already lie in that order; only a window found out
+// of its place is moved.
+void Form::Stack(const std::vector<Control*>& order) {
   std::vector<std::pair<HWND, HWND>> last;  // parent window, its lowest child placed so far
   for (Control* c : order) {
     if (!c->hwnd_) continue;
     const HWND parent = c->ParentWindow();
     auto it = std::find_if(last.begin(), last.end(), [&](const auto& p) { return p.first == parent; });
     const HWND after = it == last.end() ? HWND_TOP : it->second;
-    SetWindowPos(c->hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND here = it == last.end() ? GetWindow(parent, GW_CHILD) : GetWindow(after, GW_HWNDNEXT);
+    if (here != c->hwnd_)
+      SetWindowPos(c->hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (it == last.end())
       last.emplace_back(parent, c->hwnd_);
     else
@@ -166,11 +183,15 @@ void Form::Stack() {
 void Form::Show() {
   EnsureLoaded();
   if (!hwnd_) return;
-  if (IsIconic(hwnd_))
+  if (IsIconic(hwnd_)) {
     ShowWindow(hwnd_, SW_RESTORE);
-  else if (!IsWindowVisible(hwnd_))
+  } else if (!IsWindowVisible(hwnd_)) {
     ShowWindow(hwnd_, SW_SHOW);
-  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Painted now, with its controls, rather than after whatever the caller does next.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  } else {
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
   SetForegroundWindow(hwnd_);
 }
 

@@ -172,7 +172,8 @@ class Form {
   void EnsureLoaded();
   void Load();
   void BuildMenu(HMENU bar);
-  void Stack();
+  std::vector<Control*> StackOrder() const;
+  void Stack(const std::vector<Control*>& order);
   bool CloseRequest(std::int16_t mode, bool ask);
   void Destroy();
   HFONT FontFor(const tk::Font& font);
