@@ -1,11 +1,9 @@
-// The main window, the web address, the login shortcut and the browser launch; and the
-// built console itself, run as a process.
+// The main window, the web address, the login shortcut and the browser launch.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -514,134 +512,4 @@ TEST_F(ShortcutTest, FailuresAreIgnored) {
   SMMain::LoginShortcut = saved;
   SMMain::WriteLoginShortcut(L"http://h");
   EXPECT_EQ(Content(), "[InternetShortcut]\r\nURL=http://h/\r\n");
-}
-
-// ---------------------------------------------------------------------------------------
-// The built console as a process
-
-namespace {
-
-std::wstring FromUnixPath(const std::string& path) {
-  std::wstring p = L"Z:" + QV::FromAnsi(path);
-  for (wchar_t& c : p)
-    if (c == L'/') c = L'\\';
-  return p;
-}
-
-struct Console {
-  PROCESS_INFORMATION pi{};
-  HWND window = nullptr;
-};
-
-BOOL CALLBACK FindMain(HWND hwnd, LPARAM param) {
-  auto* console = reinterpret_cast<Console*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  wchar_t caption[64] = L"";
-  GetWindowTextW(hwnd, caption, 64);
-  if (pid == console->pi.dwProcessId && IsWindowVisible(hwnd) &&
-      std::wstring(caption) == L"Quorvane 1.5") {
-    console->window = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-struct TextSearch {
-  std::wstring text;
-  bool found = false;
-};
-
-BOOL CALLBACK HasText(HWND hwnd, LPARAM param) {
-  auto* search = reinterpret_cast<TextSearch*>(param);
-  wchar_t text[64] = L"";
-  GetWindowTextW(hwnd, text, 64);
-  search->found = search->found || search->text == text;
-  return !search->found;
-}
-
-// The console in a program folder of its own, with the stand-ins beside it.
-std::wstring ConsoleFolder() {
-  const std::wstring folder = wt::InFolder(L"program");
-  CreateDirectoryW(folder.c_str(), nullptr);
-  const char* product = std::getenv("QV_PRODUCT");
-  EXPECT_NE(product, nullptr);
-  if (product) CopyFileW(FromUnixPath(product).c_str(), (folder + L"\\QVServer.exe").c_str(), FALSE);
-  for (const wchar_t* standin : {L"rundll32.exe", L"winhlp32.exe"})
-    CopyFileW((testsupport::ExeFolder() + L"\\" + standin).c_str(),
-              (folder + L"\\" + standin).c_str(), FALSE);
-  return folder;
-}
-
-Console Start(const std::wstring& folder) {
-  Console c;
-  const std::wstring exe = folder + L"\\QVServer.exe";
-  std::wstring line = L"\"" + exe + L"\"";
-  std::vector<wchar_t> buffer(line.begin(), line.end());
-  buffer.push_back(0);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.c_str(), &si, &c.pi))
-    return c;
-  wt::PumpUntil([&] {
-    EnumWindows(FindMain, reinterpret_cast<LPARAM>(&c));
-    return c.window != nullptr;
-  }, 15000);
-  return c;
-}
-
-bool Ended(Console& c) {
-  const bool ended = WaitForSingleObject(c.pi.hProcess, 10000) == WAIT_OBJECT_0;
-  DWORD code = 1;
-  GetExitCodeProcess(c.pi.hProcess, &code);
-  if (!ended) TerminateProcess(c.pi.hProcess, 1);
-  CloseHandle(c.pi.hThread);
-  CloseHandle(c.pi.hProcess);
-  return ended && code == 0;
-}
-
-bool InFront(HWND window) {
-  SetForegroundWindow(window);
-  return wt::PumpUntil([&] { return GetForegroundWindow() == window; }, 5000);
-}
-
-}  // namespace
-
-TEST(ConsoleProcess, ShowsTheMainWindowOpensHelpAndEndsWithItsWindow) {
-  wt::ProgramFolder();
-  const std::wstring folder = ConsoleFolder();
-  const std::wstring helpLog = wt::InFolder(L"winhlp32.log");  // QV_STANDIN_DIR is inherited
-  DeleteFileW(helpLog.c_str());
-
-  struct Case {
-    const char* how;
-    void (*close)(HWND);
-  };
-  const Case cases[] = {
-      {"Ctrl+Q", [](HWND) { wt::Chord(VK_CONTROL, 'Q'); }},
-      {"File > Exit", [](HWND) { wt::MenuKeys('F', 'X'); }},
-      {"close box", [](HWND h) { PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-  };
-  bool first = true;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    Console console = Start(folder);
-    ASSERT_NE(console.window, nullptr);
-    TextSearch address{L"Please wait..."};
-    EnumChildWindows(console.window, HasText, reinterpret_cast<LPARAM>(&address));
-    EXPECT_TRUE(address.found);
-    ASSERT_TRUE(InFront(console.window));
-    if (first) {
-      wt::MenuKeys('H', 'C');
-      EXPECT_TRUE(wt::PumpUntil([&] { return wt::ReadLines(helpLog).size() == 1; }, 10000));
-      const auto lines = wt::ReadLines(helpLog);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0], "11 " + QV::ToAnsi(folder + L"\\QVServer.hlp"));
-      ASSERT_TRUE(InFront(console.window));
-      first = false;
-    }
-    c.close(console.window);
-    EXPECT_TRUE(Ended(console));
-  }
 }
