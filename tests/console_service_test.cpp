@@ -11,6 +11,7 @@
 #include "settings/QV.h"
 #include "support/Files.h"
 #include "support/Process.h"
+#include "support/Registry.h"
 #include "window_helpers.h"
 
 using namespace testsupport;
@@ -171,4 +172,70 @@ TEST_F(ConsoleService, ClosingTheMainWindowEndsAtOnceWithoutAQuestion) {
     EXPECT_EQ(ReadBytes(folder + L"\\QVLogin.URL"), kShortcut);
     EXPECT_EQ(ReadBytes(folder + L"\\qvs.trm"), marker);
   }
+}
+
+class ConsoleServiceOk : public ::testing::Test {
+ protected:
+  ServiceEntry service_;
+  SetupKey setup_{{L"ServerName", L"qv.example"},
+                  {L"Port Number", L"8080"},
+                  {L"SmtpServerName", L"smtp.example"},
+                  {L"Admin Email Address", L"admin@qv.example"},
+                  {L"LastMember", L"41"}};
+  void SetUp() override { setup_.Set(L"Root Password", QV::ScramblePassword(L"secret1").c_str()); }
+
+  // The console in service mode with its setup dialog open at start.
+  HWND StartWithDialog(ConsoleRun& console, const std::wstring& folder) {
+    if (!console.Start(folder, ConsoleRun::WithArguments(L"-setup")) || !console.Settle(false))
+      return nullptr;
+    const auto dialogs = TopWindows(console.pid(), nullptr, kSetupCaption);
+    return dialogs.size() == 1 ? dialogs[0] : nullptr;
+  }
+};
+
+std::string Stored(const wchar_t* name) {
+  return GetRawValue(HKEY_USERS, SetupKey::kPath, name).bytes;
+}
+
+TEST_F(ConsoleServiceOk, ASavedSetupEndsTheConsoleWithoutALogLine) {
+  const std::wstring folder = MakeProgramFolder(L"qv ok ");
+  ConsoleRun console;
+  const HWND dialog = StartWithDialog(console, folder);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(ClickButton(dialog, GetDlgCtrlID(ChildButton(dialog, L"Ok"))) || !console.Running());
+  EndsWithoutABox(console);
+
+  const auto log = LogEntries(folder);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].text, LogText("LocalInit", 0, "Started."));
+  EXPECT_EQ(CrLfLines(ReadBytes(folder + L"\\qvs.set")).size(), 1u);
+  EXPECT_EQ(Stored(L"ServerName"), std::string("qv.example\0", 11));
+  EXPECT_EQ(Stored(L"Port Number"), std::string("8080\0", 5));
+  EXPECT_EQ(Stored(L"SmtpServerName"), std::string("smtp.example\0", 13));
+  EXPECT_EQ(Stored(L"MaxBounced"), std::string("0\0", 2));
+  EXPECT_EQ(Stored(L"LastMember"), std::string("41\0", 3));
+  EXPECT_FALSE(GetRawValue(HKEY_USERS, SetupKey::kPath, L"LastGroup").found);
+}
+
+TEST_F(ConsoleServiceOk, ASetupThatCannotBeSavedKeepsTheConsoleAndTheDialog) {
+  const std::wstring folder = MakeProgramFolder(L"qv ok fail ");
+  ConsoleRun console;
+  const HWND dialog = StartWithDialog(console, folder);
+  ASSERT_NE(dialog, nullptr);
+  MakeKeyReadOnly(HKEY_USERS, SetupKey::kPath);  // after start-up read it
+
+  PostMessageW(ChildButton(dialog, L"Ok"), BM_CLICK, 0, 0);
+  ForeignBox box;
+  ASSERT_TRUE(WaitForBox(console.pid(), box));
+  EXPECT_EQ(box.title, L"Error - Quorvane 1.5");
+  EXPECT_EQ(box.text, L"The setup could not be saved.");
+  ASSERT_TRUE(ClickButton(box.hwnd, IDOK));
+  Sleep(500);
+  EXPECT_TRUE(console.Running());
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_FALSE(Exists(folder + L"\\qvs.set"));
+  EXPECT_EQ(LogEntries(folder).size(), 1u);
+
+  ClickButton(dialog, GetDlgCtrlID(ChildButton(dialog, L"Cancel")));
+  EndsWithoutABox(console);
 }

@@ -105,13 +105,14 @@ void Form::Load() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
+  // Shared: every form with the same icon gets the handles loaded first, kept for the run.
   if (props_.icon) {
     bigIcon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(props_.icon), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), 0));
+                                             GetSystemMetrics(SM_CYICON), LR_SHARED));
     smallIcon_ = static_cast<HICON>(LoadImageW(
         Instance(), MAKEINTRESOURCEW(props_.icon), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-        GetSystemMetrics(SM_CYSMICON), 0));
+        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (bigIcon_) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
     if (smallIcon_)
       SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
@@ -231,8 +232,6 @@ void Form::Destroy() {
   for (auto& f : fonts_) DeleteObject(f.second);
   fonts_.clear();
   if (accel_) DestroyAcceleratorTable(accel_);
-  if (bigIcon_) DestroyIcon(bigIcon_);
-  if (smallIcon_) DestroyIcon(smallIcon_);
   if (backBrush_) DeleteObject(backBrush_);
   accel_ = nullptr;
   bigIcon_ = smallIcon_ = nullptr;
