@@ -23,6 +23,23 @@ Bool16 EngineTerminated = QV::kFalse;
 namespace {
 const std::wstring kProductTitle = std::wstring(QV::kProductName) + L" " + QV::kProductVersion;
 const std::wstring kExited = kProductTitle + L" Exited.";
+
+// Starts a process in the given show state; neither waits nor keeps a handle, and a failure
+// is ignored. An empty program leaves its search to the command line.
+void StartProcess(const std::wstring& program, const std::wstring& line, WORD show) {
+  std::vector<wchar_t> commandLine(line.begin(), line.end());
+  commandLine.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = show;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr,
+                     nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -74,21 +91,10 @@ std::wstring EngineCommandLine(const std::wstring& appPath, const std::wstring& 
 }
 
 void StartEngine() {
-  const std::wstring program = QV::AppPath + L"\\QVManager.EXE";
-  const std::wstring line = EngineCommandLine(QV::AppPath, QV::ProductTitle, tk::Command());
-  std::vector<wchar_t> commandLine(line.begin(), line.end());
-  commandLine.push_back(L'\0');
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWMINNOACTIVE;
-  PROCESS_INFORMATION process{};
   // The program is named as well, so that no search can start another one.
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     nullptr, &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  StartProcess(QV::AppPath + L"\\QVManager.EXE",
+               EngineCommandLine(QV::AppPath, QV::ProductTitle, tk::Command()),
+               SW_SHOWMINNOACTIVE);
 }
 
 bool IsSetupSwitch(const std::wstring& argumentText) {
@@ -150,19 +156,7 @@ std::wstring UrlOpenerEntry() {
 }
 
 void OpenLogin() {
-  const std::wstring line = L"rundll32.exe " + UrlOpenerEntry() + L" " + LoginShortcut;
-  std::vector<wchar_t> commandLine(line.begin(), line.end());
-  commandLine.push_back(L'\0');
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWMAXIMIZED;
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  StartProcess(L"", L"rundll32.exe " + UrlOpenerEntry() + L" " + LoginShortcut, SW_SHOWMAXIMIZED);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,8 +19,6 @@ using namespace testsupport;
 
 namespace {
 
-const wchar_t* const kQuestion = L"Do you really want to shutdown Quorvane Server?";
-const wchar_t* const kShuttingDown = L"Shutting down, Please wait...";
 const wchar_t* const kAddress = L"http://qv.example:8080";
 
 bool InFront(HWND window) {

@@ -17,9 +17,7 @@ namespace {
 
 const char* const kAddress = "http://qv.example:8080";
 const char* const kShortcut = "[InternetShortcut]\r\nURL=http://qv.example:8080/\r\n";
-const wchar_t* const kQuestion = L"Do you really want to shutdown Quorvane Server?";
 const wchar_t* const kWait = L"Please wait while Quorvane shuts down.";
-const wchar_t* const kShuttingDown = L"Shutting down, Please wait...";
 
 class ConsoleShutdown : public ::testing::Test {
  protected:

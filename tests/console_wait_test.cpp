@@ -14,22 +14,11 @@ using namespace testsupport;
 
 namespace {
 
-const wchar_t* const kQuestion = L"Do you really want to shutdown Quorvane Server?";
-const wchar_t* const kShuttingDown = L"Shutting down, Please wait...";
 
 class ConsoleWait : public ::testing::Test {
  protected:
   SetupKey setup_{{L"ServerName", L"qv.example"}, {L"Port Number", L"8080"}};
 };
-
-// A close through the close box, and the answer to the question it brings.
-bool CloseAndAnswer(ConsoleRun& console, int answer) {
-  PostCloseBox(console.MainWindow());
-  ForeignBox box;
-  if (!WaitForBox(console.pid(), box)) return false;
-  EXPECT_EQ(box.text, kQuestion);
-  return box.text == kQuestion && ClickButton(box.hwnd, answer);
-}
 
 }  // namespace
 

@@ -28,8 +28,7 @@ inline std::string Ansi(const std::wstring& text) {
 }
 
 // One write per line; a file held by another stand-in at that moment is tried again.
-inline void AppendLine(const std::wstring& name, const std::string& line) {
-  const std::wstring path = LogFolder() + L"\\" + name;
+inline void AppendTo(const std::wstring& path, const std::string& line) {
   const std::string bytes = line + "\r\n";
   for (int attempt = 0; attempt < 200; ++attempt) {
     HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -42,6 +41,11 @@ inline void AppendLine(const std::wstring& name, const std::string& line) {
     }
     Sleep(10);
   }
+}
+
+// A line of the named log in the stand-ins' log folder.
+inline void AppendLine(const std::wstring& name, const std::string& line) {
+  AppendTo(LogFolder() + L"\\" + name, line);
 }
 
 }  // namespace standin

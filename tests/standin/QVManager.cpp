@@ -30,21 +30,6 @@ std::wstring OwnFolder() {
   return path.substr(0, path.find_last_of(L'\\'));
 }
 
-void Append(const std::wstring& path, const std::string& line) {
-  const std::string bytes = line + "\r\n";
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f != INVALID_HANDLE_VALUE) {
-      DWORD written = 0;
-      WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-      CloseHandle(f);
-      return;
-    }
-    Sleep(10);
-  }
-}
-
 DWORD StopDelay() {
   char value[32] = "";
   const DWORD n = GetEnvironmentVariableA("QV_ENGINE_STOP_MS", value, sizeof value);
@@ -65,12 +50,12 @@ LONGLONG MarkerSize(const std::wstring& path) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const DWORD born = GetTickCount();
   const std::wstring folder = OwnFolder();
-  Append(folder + L"\\QVManager.cmdline", standin::Ansi(GetCommandLineW()));
+  standin::AppendTo(folder + L"\\QVManager.cmdline", standin::Ansi(GetCommandLineW()));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
   const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
-  Append(folder + L"\\QVManager.show", std::to_string(show));
+  standin::AppendTo(folder + L"\\QVManager.show", std::to_string(show));
 
   const std::wstring marker = folder + L"\\qvs.trm";
   const DWORD delay = StopDelay();

@@ -297,6 +297,14 @@ bool ClickButton(HWND box, int id) {
 
 void PostCloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+bool CloseAndAnswer(ConsoleRun& console, int answer) {
+  PostCloseBox(console.MainWindow());
+  ForeignBox box;
+  if (!WaitForBox(console.pid(), box)) return false;
+  EXPECT_EQ(box.text, kQuestion);
+  return box.text == kQuestion && ClickButton(box.hwnd, answer);
+}
+
 // ---------------------------------------------------------------------------------------
 // Files
 

@@ -158,6 +158,12 @@ std::vector<std::string> EngineShowStates(const std::wstring& folder);
 int EnginesRunning(const std::wstring& folder);
 void EndEngines(const std::wstring& folder);
 
+// The console's shutdown question and the label's text while it waits for its engine.
+constexpr const wchar_t* kQuestion = L"Do you really want to shutdown Quorvane Server?";
+constexpr const wchar_t* kShuttingDown = L"Shutting down, Please wait...";
+// A close through the close box, and the given answer to the question it brings.
+bool CloseAndAnswer(ConsoleRun& console, int answer);
+
 inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
