@@ -27,14 +27,6 @@ std::string OpenerLine() {
   return QV::ToAnsi(L"rundll32.exe " + entry + L" " + SMMain::LoginShortcut);
 }
 
-LOGFONTW FontOf(HWND hwnd) {
-  LOGFONTW lf{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
-  return lf;
-}
-
-LONG PixelHeight(float points) { return -std::lround(points * 20.0f / wt::Tpp()); }
-
 // The text's size in pixels with the window's own font.
 SIZE TextExtent(HWND hwnd, const std::wstring& text) {
   HDC dc = GetDC(hwnd);
@@ -57,37 +49,6 @@ COLORREF PixelAt(HWND hwnd, int x, int y) {
   const COLORREF c = GetPixel(screen, p.x, p.y);
   ReleaseDC(nullptr, screen);
   return c;
-}
-
-// The screen's pixels under a rectangle of a window's client area, row by row.
-std::vector<COLORREF> Capture(HWND hwnd, RECT r) {
-  POINT origin{r.left, r.top};
-  ClientToScreen(hwnd, &origin);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  std::vector<COLORREF> pixels;
-  if (w <= 0 || h <= 0) return pixels;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  for (int i = 0; i < w * h; ++i) {
-    const DWORD p = static_cast<const DWORD*>(bits)[i];
-    pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-  }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
 }
 
 void ShowMain() {
@@ -180,13 +141,13 @@ TEST_F(FMainTest, WindowLooksAsDesigned) {
   EXPECT_EQ(GetWindow(h, GW_OWNER), nullptr);  // its own taskbar entry
   EXPECT_NE(SendMessageW(h, WM_GETICON, ICON_BIG, 0), 0);
 
-  const LOGFONTW form = FontOf(Command1.hwnd());
+  const LOGFONTW form = wt::FontOf(Command1.hwnd());
   EXPECT_STREQ(form.lfFaceName, L"MS Sans Serif");
-  EXPECT_EQ(form.lfHeight, PixelHeight(8.25f));
-  const LOGFONTW url = FontOf(ServerURL.hwnd());
+  EXPECT_EQ(form.lfHeight, wt::PixelHeight(8.25f));
+  const LOGFONTW url = wt::FontOf(ServerURL.hwnd());
   EXPECT_STREQ(url.lfFaceName, L"Arial");
   EXPECT_EQ(url.lfWeight, FW_BOLD);
-  EXPECT_EQ(url.lfHeight, PixelHeight(9.75f));
+  EXPECT_EQ(url.lfHeight, wt::PixelHeight(9.75f));
   EXPECT_TRUE(GetWindowLongW(Picture4.hwnd(), GWL_STYLE) & WS_BORDER);
   EXPECT_FALSE(GetWindowLongW(Picture3.hwnd(), GWL_STYLE) & WS_BORDER);
   EXPECT_EQ(GetParent(Command1.hwnd()), Picture3.hwnd());
@@ -291,12 +252,12 @@ TEST_F(FMainTest, ChangedAddressLeavesNoOldGlyphsOnTheBand) {
   RedrawWindow(band, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   settle();
   const RECT r = wt::RectInParent(ServerURL.hwnd());
-  const std::vector<COLORREF> clean = Capture(band, r);
+  const std::vector<COLORREF> clean = wt::Capture(band, r);
   ServerURL.SetCaption(L"http://h:81");
   settle();
   ServerURL.SetCaption(L"http://h:18");
   settle();
-  EXPECT_TRUE(Capture(band, r) == clean);
+  EXPECT_TRUE(wt::Capture(band, r) == clean);
 
   // Shorter: the band shows again where the old text was.
   ServerURL.SetCaption(L"http://a-rather-long-host-name.example:8080");
@@ -306,9 +267,9 @@ TEST_F(FMainTest, ChangedAddressLeavesNoOldGlyphsOnTheBand) {
   settle();
   const RECT narrow = wt::RectInParent(ServerURL.hwnd());
   const RECT left{wide.left, wide.top, narrow.left - 1, wide.bottom};
-  for (COLORREF c : Capture(band, left)) ASSERT_EQ(c, RGB(0, 0, 0));
+  for (COLORREF c : wt::Capture(band, left)) ASSERT_EQ(c, RGB(0, 0, 0));
   int lit = 0;
-  for (COLORREF c : Capture(band, narrow)) lit += c == RGB(255, 255, 255);
+  for (COLORREF c : wt::Capture(band, narrow)) lit += c == RGB(255, 255, 255);
   EXPECT_GT(lit, 0);  // the new text shows, in white
   ServerURL.SetCaption(L"Please wait...");
 }

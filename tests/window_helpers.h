@@ -45,6 +45,53 @@ inline float Tpp() {
 
 inline int Px(float twips) { return static_cast<int>(std::lround(twips / Tpp())); }
 
+inline LOGFONTW FontOf(HWND hwnd) {
+  LOGFONTW lf{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+  return lf;
+}
+
+// The font height in pixels that a size in points asks for.
+inline LONG PixelHeight(float points) { return -std::lround(points * 20.0f / Tpp()); }
+
+// Pixels (as RGB values, row by row) of a w x h drawing made by draw(memoryDc).
+template <class Draw>
+std::vector<COLORREF> DrawnPixels(int w, int h, Draw draw) {
+  std::vector<COLORREF> pixels;
+  if (w <= 0 || h <= 0) return pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, dib);
+  draw(memory, screen);
+  GdiFlush();
+  for (int i = 0; i < w * h; ++i) {
+    const DWORD p = static_cast<const DWORD*>(bits)[i];
+    pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+  }
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The screen's pixels under a rectangle of a window's client area, row by row.
+inline std::vector<COLORREF> Capture(HWND hwnd, RECT r) {
+  POINT origin{r.left, r.top};
+  ClientToScreen(hwnd, &origin);
+  return DrawnPixels(r.right - r.left, r.bottom - r.top, [&](HDC memory, HDC screen) {
+    BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, screen, origin.x, origin.y, SRCCOPY);
+  });
+}
+
 // Real keyboard input: each entry is a virtual key and whether it goes down.
 inline void Keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
   std::vector<INPUT> in;
