@@ -55,7 +55,7 @@ void Main() {
     tk::SetMousePointer(tk::vbDefault);
     tk::End();
   }
-  QV::ProductTitle = std::wstring(QV::kProductName) + L" " + QV::kProductVersion;
+  QV::ProductTitle = kProductTitle;
   tk::SetHelpFile(QV::AppPath + L"\\QVServer.hlp");
   QV::InitPaths();
   LocalInit();
