@@ -369,6 +369,38 @@ TEST_F(SetupDialogTest, ButtonAccessKeysPressTheirButtons) {
   EXPECT_TRUE(wt::PumpUntil([] { return !Loaded(); }, 2000));
 }
 
+TEST_F(SetupDialogTest, LabelAccessKeysMoveTheFocusIntoTheirBoxes) {
+  using namespace FSetup;
+  StoreStandard();
+  Open();
+  struct Case {
+    WORD key;
+    tk::TextBox* box;
+  };
+  const Case cases[] = {{'U', &TextBase},  {'S', &TextSMTP},    {'T', &MEBPort}, {'M', &MEBSMTPPort},
+                        {'E', &TextEmail}, {'P', &TextRoot},    {'A', &TextPath}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.key)));
+    wt::Chord(VK_MENU, c.key);
+    EXPECT_TRUE(wt::PumpUntil([&] { return Focus() == c.box->hwnd(); }, 2000));
+  }
+  // The Verify label's key does nothing while the pair is hidden.
+  wt::Chord(VK_MENU, 'V');
+  wt::Pump(200);
+  EXPECT_EQ(Focus(), TextPath.hwnd());
+  EXPECT_TRUE(Shown());
+
+  // Host Name's letter is also Ok's, and the button wins: the key presses Ok.
+  MEBPort.SetText(L"");
+  boxes_->Queue(BoxAnswer::Click(IDOK));
+  wt::Chord(VK_MENU, 'O');
+  EXPECT_TRUE(wt::PumpUntil([&] { return boxes_->seen().size() == 1; }, 3000));
+  wt::Pump(100);
+  const auto seen = TakeBoxes();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, L"A positive non-zero port number is required.");
+}
+
 TEST_F(SetupDialogTest, HelpSendsF1WhichOpensTheHelpFile) {
   const std::wstring log = wt::InFolder(L"winhlp32.log");
   DeleteFileW(log.c_str());
