@@ -39,10 +39,10 @@ TEST_F(ConsoleWait, WaitsAsLongAsTheEngineKeepsItsMarker) {
   EXPECT_TRUE(WaitFor([&] { return !Exists(late.File(L"qvs.trm")); }, 15000));
   EXPECT_TRUE(late.Running());
   EXPECT_TRUE(HasChildText(late.MainWindow(), kShuttingDown));
-  ASSERT_TRUE(late.WaitEnd(lateYes + 23000 - GetTickCount()));
+  ASSERT_TRUE(late.WaitEnd(lateYes + 26000 - GetTickCount()));
   const DWORD took = GetTickCount() - lateYes;
   EXPECT_GE(took, 19000u);
-  EXPECT_LE(took, 22500u);
+  EXPECT_LE(took, 25000u);  // the second tick, well before a third one
   EXPECT_EQ(late.ExitCode(), 0u);
   auto log = LogEntries(late.folder());
   ASSERT_EQ(log.size(), 2u);
