@@ -3,6 +3,7 @@
 #include "console/SMMain.h"
 #include "resources/resource.h"
 #include "settings/QV.h"
+#include "settings/QVSetup.h"
 #include "settings/QVWin.h"
 #include "toolkit/App.h"
 
@@ -122,7 +123,9 @@ void MEBPort_Change() {
       tk::Beep();
       MEBPort.SetText(LastPortText);  // runs this rule again, nested
     } else {
-      TextBase.SetText(SMMain::PortCodeBase(SMMain::DialogSetup.ServerName, text));
+      // The host from the loaded record, not the Host Name box; the port as typed.
+      const std::wstring& host = SMMain::DialogSetup.ServerName;
+      TextBase.SetText(QVSetup::MakeCodeBaseURL(value == 80 ? host : host + L":" + text));
     }
   }
   LastPortText = MEBPort.Text();

@@ -242,11 +242,6 @@ double PortValue(const std::wstring& text) {
   return std::strtod(number.c_str(), nullptr);  // beyond a double: infinity
 }
 
-std::wstring PortCodeBase(const std::wstring& host, const std::wstring& portText) {
-  return PortValue(portText) == 80 ? QVSetup::MakeCodeBaseURL(host)
-                                   : QVSetup::MakeCodeBaseURL(host + L":" + portText);
-}
-
 bool ToWhole16(const std::wstring& text, std::int16_t& value) {
   size_t i = 0;
   bool negative = false;
@@ -330,7 +325,6 @@ void SetupOK() {
 
   const std::wstring hostName = TrimBlanks(TextServerName.Text());
   if (hostName.empty()) return Refuse(TextServerName, L"Host Name is required.", L"");
-  record.ServerName = hostName;
   if (!HostPortAgrees(hostName, record.Port))
     return Refuse(TextServerName, L"Host Name is not consistent with the HTTP Port number.", L"");
   record.ServerName = HostPart(hostName);
@@ -389,29 +383,30 @@ void SetupOK() {
 
 namespace {
 
-// The steps after a confirmed shutdown. False, with everything as it was, when the marker
-// could not be written: the engine was never asked to stop, so waiting for it would end the
+// The termination marker, which the engine removes once it has stopped.
+std::wstring MarkerPath() { return QV::AppPath + L"\\qvs.trm"; }
+
+// The steps after a confirmed shutdown. When the marker cannot be written everything goes
+// back as it was: the engine was never asked to stop, so waiting for it would end the
 // console at the next tick while the engine runs on.
-bool RequestShutdown() {
+void RequestShutdown() {
   const std::wstring address = FMain::ServerURL.Caption();
   tk::SetMousePointer(tk::vbHourglass);
   FMain::ServerURL.SetCaption(L"Shutting down, Please wait...");
   WriteLoginShortcut(L"");
   FMain::mnuFile.SetEnabled(false);
   FMain::mnuHelp.SetEnabled(false);
-  const std::wstring marker = QV::AppPath + L"\\qvs.trm";
-  if (!QV::AppendLine(marker, QV::NowStamp())) {
+  if (!QV::AppendLine(MarkerPath(), QV::NowStamp())) {
     QVSetup::ShowError(L"Quorvane could not be asked to shut down.");
     FMain::ServerURL.SetCaption(address);
     WriteLoginShortcut(address);
     FMain::mnuFile.SetEnabled(true);
     FMain::mnuHelp.SetEnabled(true);
     FMain::TSetup.SetEnabled(false);
-    return false;
+    return;
   }
   FMain::TSetup.SetEnabled(true);
   ShutdownRequested = QV::kTrue;
-  return true;
 }
 
 }  // namespace
@@ -432,7 +427,7 @@ void FormQueryUnloadMain(std::int16_t& cancel, std::int16_t unloadMode) {
 }
 
 void CheckTerminated() {
-  if (QV::FileExists(QV::AppPath + L"\\qvs.trm")) return;
+  if (QV::FileExists(MarkerPath())) return;
   EngineTerminated = QV::kTrue;
   FMain::Form.Unload();
 }

@@ -46,8 +46,6 @@ void SetupOK();
 // Numeric value of a port box's text: after leading blanks, the longest decimal number the
 // text begins with (sign, fraction and exponent included), as a double; 0 when there is none.
 double PortValue(const std::wstring& text);
-// The codebase that the HTTP port box's text gives: no port part when its value is 80.
-std::wstring PortCodeBase(const std::wstring& host, const std::wstring& portText);
 
 // The whole-number conversion of OK: an optionally signed decimal number within 16 bits;
 // false for anything else.

@@ -156,8 +156,7 @@ std::vector<Control*> Form::StackOrder() const {
   std::stable_sort(order.begin(), order.end(), [&](const Control* a, const Control* b) {
     if (depth(a) != depth(b)) return depth(a) < depth(b);
     if (layer(a) != layer(b)) return layer(a) < layer(b);
-    if (a->SortKey() != b->SortKey()) return a->SortKey() < b->SortKey();
-    return a->order_ < b->order_;
+    return Control::TabsBefore(a, b);
   });
   return order;
 }

@@ -247,6 +247,10 @@ class Control {
   void Offset(float& x, float& y) const;
   bool TakesFocus() const;
   int SortKey() const { return props_.tabIndex >= 0 ? props_.tabIndex : order_; }
+  // Tab order: the tab index, then the order of declaration.
+  static bool TabsBefore(const Control* a, const Control* b) {
+    return a->SortKey() != b->SortKey() ? a->SortKey() < b->SortKey() : a->order_ < b->order_;
+  }
 
   Form& form_;
   Control* container_;
@@ -263,14 +267,18 @@ class Control {
   HCURSOR cursor_ = nullptr;
 };
 
-class Label : public Control {
+// A control whose window text is its caption.
+template <Kind K>
+class Captioned : public Control {
  public:
-  Label(Form& form, Control* container, Twips rect, Props props)
-      : Control(form, container, Kind::Label, rect, std::move(props)) {}
+  Captioned(Form& form, Control* container, Twips rect, Props props)
+      : Control(form, container, K, rect, std::move(props)) {}
   std::wstring Caption() { return ReadText(); }
   // An auto-sized label fits the new text at once, about its anchor.
   void SetCaption(const std::wstring& text) { WriteText(text); }
 };
+
+using Label = Captioned<Kind::Label>;
 
 class PictureBox : public Control {
  public:
@@ -278,23 +286,11 @@ class PictureBox : public Control {
       : Control(form, container, Kind::PictureBox, rect, std::move(props)) {}
 };
 
-class Button : public Control {
- public:
-  Button(Form& form, Control* container, Twips rect, Props props)
-      : Control(form, container, Kind::Button, rect, std::move(props)) {}
-  std::wstring Caption() { return ReadText(); }
-  void SetCaption(const std::wstring& text) { WriteText(text); }
-};
+using Button = Captioned<Kind::Button>;
 
 // A group box. Controls declared inside it are placed over it as siblings, so that their
 // notifications reach the form.
-class Frame : public Control {
- public:
-  Frame(Form& form, Control* container, Twips rect, Props props)
-      : Control(form, container, Kind::Frame, rect, std::move(props)) {}
-  std::wstring Caption() { return ReadText(); }
-  void SetCaption(const std::wstring& text) { WriteText(text); }
-};
+using Frame = Captioned<Kind::Frame>;
 
 // An edit box. Its change handler runs inside whatever changes the text (typing, pasting,
 // SetText), nested when that happens inside a handler. Its key-press handler gets each typed

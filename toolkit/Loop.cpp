@@ -65,10 +65,7 @@ Control* Form::NextTab(Control* from, bool backwards) {
   for (Control* c : controls_)
     if (c->TakesFocus()) stops.push_back(c);
   if (stops.empty()) return nullptr;
-  auto before = [](const Control* a, const Control* b) {
-    if (a->SortKey() != b->SortKey()) return a->SortKey() < b->SortKey();
-    return a->order_ < b->order_;
-  };
+  const auto before = Control::TabsBefore;
   std::sort(stops.begin(), stops.end(), before);
   if (!from || &from->form_ != this) return backwards ? stops.back() : stops.front();
   if (!backwards) {
