@@ -118,16 +118,8 @@ TEST(ConsoleProcess, EveryCloseRequestAsksAndTheConsoleEndsAfterItsEngine) {
 
   for (Waiting& w : waiting) {
     SCOPED_TRACE(w.how);
-    const DWORD left = w.yesAt + 15000 - GetTickCount();
-    ASSERT_TRUE(w.console->WaitEnd(static_cast<int>(left) > 0 ? left : 0));
-    const DWORD took = GetTickCount() - w.yesAt;
-    EXPECT_GE(took, 9000u);
-    EXPECT_LE(took, 15000u);  // the first tick, well before a second one
-    EXPECT_EQ(w.console->ExitCode(), 0u);
+    ExpectEndAtTheFirstPoll(*w.console, w.yesAt);
     EXPECT_FALSE(Exists(w.console->File(L"qvs.trm")));
-    const auto log = LogEntries(w.console->folder());
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[1].text, LogText("FormQueryUnloadMain", 0, "Exited."));
   }
 }
 
@@ -174,12 +166,5 @@ TEST(ConsoleProcess, TheEndOfTheSessionWaitsForTheEngineLikeEveryClose) {
     EXPECT_EQ(LogEntries(folder).size(), 1u);
   }
   // Once the engine has stopped, the close at the next tick goes through.
-  ASSERT_TRUE(console.WaitEnd(13000));
-  const DWORD took = GetTickCount() - yesAt;
-  EXPECT_GE(took, 9000u);
-  EXPECT_LE(took, 15000u);  // the first tick, well before a second one
-  EXPECT_EQ(console.ExitCode(), 0u);
-  const auto log = LogEntries(folder);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1].text, LogText("FormQueryUnloadMain", 0, "Exited."));
+  ExpectEndAtTheFirstPoll(console, yesAt);
 }

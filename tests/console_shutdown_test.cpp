@@ -100,14 +100,7 @@ TEST_F(ConsoleShutdown, AsksThenWaitsForTheEngineAndEndsAtTheFirstTickAfterIt) {
   // The engine removes the marker after 5 s; the console ends at the tick 10 s after Yes.
   ASSERT_TRUE(WaitFor([&] { return !Exists(marker); }, 8000));
   EXPECT_TRUE(console.Running());
-  ASSERT_TRUE(console.WaitEnd(13000));
-  const DWORD took = GetTickCount() - yesAt;
-  EXPECT_GE(took, 9000u);
-  EXPECT_LE(took, 15000u);  // the first tick, well before a second one
-  EXPECT_EQ(console.ExitCode(), 0u);
-  const auto log = LogEntries(folder);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1].text, LogText("FormQueryUnloadMain", 0, "Exited."));
+  ExpectEndAtTheFirstPoll(console, yesAt);
   EXPECT_FALSE(Exists(shortcut));
   EXPECT_EQ(EnginesRunning(folder), 0);
 }
@@ -130,12 +123,6 @@ TEST_F(ConsoleShutdown, AddsItsLineToAMarkerLeftFromAnEarlierRun) {
   EXPECT_EQ(lines[0], "1/2/1999 3:04:05 AM");
   EXPECT_TRUE(stamps.Contains(lines[1])) << lines[1];
 
-  ASSERT_TRUE(console.WaitEnd(13000));
-  const DWORD took = GetTickCount() - yesAt;
-  EXPECT_GE(took, 9000u);
-  EXPECT_LE(took, 15000u);  // the first tick, well before a second one
+  ExpectEndAtTheFirstPoll(console, yesAt);
   EXPECT_FALSE(Exists(marker));
-  const auto log = LogEntries(folder);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1].text, LogText("FormQueryUnloadMain", 0, "Exited."));
 }

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "fsetup_helpers.h"
+#include "support/Process.h"
 
 namespace {
 
 using namespace fst;
-
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[256] = L"";
-  GetWindowTextW(hwnd, text, 256);
-  return text;
-}
 
 // An icon drawn on white, pixel by pixel, so that two icon handles can be compared.
 std::vector<COLORREF> IconPixels(HICON icon, int size) {
@@ -120,7 +115,7 @@ TEST_F(SetupDialogTest, EveryControlWhereTheTableSaysWithItsTextAndFont) {
     EXPECT_EQ(rect.right - rect.left, wt::Px(r.width));
     EXPECT_EQ(rect.bottom - rect.top, wt::Px(r.height));
     if (r.text) {
-      EXPECT_EQ(TextOf(h), r.text);
+      EXPECT_EQ(testsupport::TextOf(h), r.text);
     }
 
     const LOGFONTW font = wt::FontOf(h);

@@ -305,6 +305,18 @@ bool CloseAndAnswer(ConsoleRun& console, int answer) {
   return box.text == kQuestion && ClickButton(box.hwnd, answer);
 }
 
+void ExpectEndAtTheFirstPoll(ConsoleRun& console, DWORD yesAt) {
+  const DWORD left = yesAt + 15000 - GetTickCount();
+  ASSERT_TRUE(console.WaitEnd(static_cast<int>(left) > 0 ? left : 0));
+  const DWORD took = GetTickCount() - yesAt;
+  EXPECT_GE(took, 9000u);
+  EXPECT_LE(took, 15000u);
+  EXPECT_EQ(console.ExitCode(), 0u);
+  const auto log = LogEntries(console.folder());
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].text, LogText("FormQueryUnloadMain", 0, "Exited."));
+}
+
 // ---------------------------------------------------------------------------------------
 // Files
 

@@ -163,6 +163,10 @@ constexpr const wchar_t* kQuestion = L"Do you really want to shutdown Quorvane S
 constexpr const wchar_t* kShuttingDown = L"Shutting down, Please wait...";
 // A close through the close box, and the given answer to the question it brings.
 bool CloseAndAnswer(ConsoleRun& console, int answer);
+// Waits for the console's end at the first poll after the shutdown was confirmed at yesAt
+// (not before 9 s, well before a second poll), and checks that it ended cleanly and logged
+// its end once.
+void ExpectEndAtTheFirstPoll(ConsoleRun& console, DWORD yesAt);
 
 inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
